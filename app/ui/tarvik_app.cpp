@@ -1,0 +1,40 @@
+#include "app/ui/tarvik_app.h"
+
+#include <clocale>
+#include <filesystem>
+
+#include "app/ui/main_frame.h"
+#include "data/app_files.h"
+#include "data/tables.h"
+#include "measure/fonts.h"
+
+CTarvikApp::CTarvikApp(int& argc, char** argv) : QApplication(argc, argv) {
+  // QApplication takes the C library's locale from the environment; numbers in
+  // files are written and read with the "C" conventions.
+  std::setlocale(LC_NUMERIC, "C");
+  setQuitOnLastWindowClosed(false);
+}
+
+CTarvikApp::~CTarvikApp() = default;
+
+bool CTarvikApp::InitInstance() {
+  g_ReindexOnOpen = 0;
+  // Common controls, OLE, the control container and the registry profile have
+  // no counterpart on this platform.
+  std::error_code ec;
+  g_StartFolder = std::filesystem::current_path(ec).string();
+  mainFrame_ = std::make_unique<CMainFrame>();
+  mainFrame_->setWindowTitle(MainWindowTitle());
+  mainFrame_->showMaximized();
+  mainFrame_->update();
+  CreateSharedFonts();
+  return true;
+}
+
+int CTarvikApp::ExitInstance(int code) { return code; }
+
+int RunStation(int argc, char** argv) {
+  CTarvikApp app(argc, argv);
+  if (!app.InitInstance()) return 0;
+  return app.ExitInstance(app.exec());
+}
