@@ -54,6 +54,31 @@ std::optional<std::string> ScriptedHost::browseForFolder(Window) {
   return answer;
 }
 
+namespace {
+std::optional<std::string> TakeFront(std::deque<std::optional<std::string>>& queue) {
+  std::optional<std::string> answer;
+  if (!queue.empty()) {
+    answer = queue.front();
+    queue.pop_front();
+  }
+  return answer;
+}
+}  // namespace
+
+std::optional<std::string> ScriptedHost::askKeyCode(const std::string& prompt, Window, int maxLength) {
+  std::optional<std::string> answer = TakeFront(keyCodeAnswers);
+  if (answer && static_cast<int>(answer->size()) > maxLength) answer->resize(static_cast<size_t>(maxLength));
+  events.push_back({"keycode", "Secure Manager", prompt, maxLength});
+  return answer;
+}
+
+std::optional<std::string> ScriptedHost::typeList(const std::string& caption, const std::vector<std::string>& lines,
+                                                  const std::string& preselect) {
+  std::optional<std::string> answer = TakeFront(typeListAnswers);
+  events.push_back({"typelist", caption, preselect, static_cast<int>(lines.size())});
+  return answer;
+}
+
 void ScriptedHost::beep(int frequencyHz, int durationMs) {
   events.push_back({"beep", "", "", frequencyHz * 10000 + durationMs});
 }

@@ -19,7 +19,8 @@ struct ProcessExit {
 
 struct HostEvent {
   std::string kind;     // "error", "fatal", "warning", "yesno", "info", "info-close", "progress",
-                        // "file", "folder", "beep", "bell", "wait"
+                        // "file", "folder", "beep", "bell", "wait",
+                        // "keycode" (text: the prompt), "typelist" (text: the preselected name)
   std::string caption;
   std::string text;
   int value = 0;
@@ -31,6 +32,8 @@ class ScriptedHost : public UiHost {
   std::deque<int> yesNoAnswers;
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<std::optional<std::string>> folderAnswers;
+  std::deque<std::optional<std::string>> keyCodeAnswers;
+  std::deque<std::optional<std::string>> typeListAnswers;
 
   std::vector<HostEvent> events;
   int openInfoBoxes = 0;
@@ -47,6 +50,9 @@ class ScriptedHost : public UiHost {
   void beep(int frequencyHz, int durationMs) override;
   void bell() override;
   void waitPaintingOnly(std::chrono::milliseconds duration) override;
+  std::optional<std::string> askKeyCode(const std::string& prompt, Window parent, int maxLength) override;
+  std::optional<std::string> typeList(const std::string& caption, const std::vector<std::string>& lines,
+                                      const std::string& preselect) override;
   [[noreturn]] void exitProcess(int code) override;
 
   // The texts of the recorded events of one kind, in order.

@@ -54,6 +54,22 @@ class UiHost {
   // Waits on a steady clock while the screen keeps painting; keys stay queued.
   virtual void waitPaintingOnly(std::chrono::milliseconds duration) = 0;
 
+  // The code dialog "Secure Manager": the prompt, a password-style field of at
+  // most maxLength characters; the typed code on OK (possibly empty), none on
+  // Cancel.
+  virtual std::optional<std::string> askKeyCode(const std::string& prompt, Window parent, int maxLength) {
+    (void)prompt, (void)parent, (void)maxLength;
+    return std::nullopt;
+  }
+
+  // The type list: lines of the set-up table ("TYPE   MEMO"), the name the
+  // edit field starts with; the chosen name, or none when nothing is chosen.
+  virtual std::optional<std::string> typeList(const std::string& caption, const std::vector<std::string>& lines,
+                                              const std::string& preselect) {
+    (void)caption, (void)lines, (void)preselect;
+    return std::nullopt;
+  }
+
   // Ends the process at once with the code: nothing unwinds, nothing is saved.
   [[noreturn]] virtual void exitProcess(int code) = 0;
 };
