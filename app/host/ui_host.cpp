@@ -47,6 +47,7 @@ void ShowWarning(host::Window parent, const std::string& text) {
 void ShowFatalError(const std::string& text) {
   host::Host().errorBox("Error", text, true, nullptr);
   host::Host().exitProcess(1);
+  std::exit(1);  // a host whose exit returned must not let the caller go on
 }
 
 int AskYesNo(const std::string& text, const std::string& caption) {
