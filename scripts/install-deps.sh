@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
   python3 python3-dbfread shapelib python3-numpy python3-scipy
-  locales xvfb xauth
+  locales xvfb xauth poppler-utils
 )
 
 missing=()
