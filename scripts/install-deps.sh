@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
-  python3 python3-dbfread shapelib python3-numpy python3-scipy
+  python3 python3-dbfread python3-dbf shapelib python3-numpy python3-scipy
   locales xvfb xauth poppler-utils
 )
 
