@@ -5,6 +5,7 @@
 
 #include "app/ui/main_frame.h"
 #include "data/app_files.h"
+#include "app/start_up.h"
 #include "data/tables.h"
 #include "measure/fonts.h"
 
@@ -15,20 +16,32 @@ CTarvikApp::CTarvikApp(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);
 }
 
-CTarvikApp::~CTarvikApp() = default;
+CTarvikApp::~CTarvikApp() {
+  mainFrame_.reset();
+  host::InstallUiHost(previousHost_);
+}
 
-bool CTarvikApp::InitInstance() {
+void CTarvikApp::installHost() { previousHost_ = host::InstallUiHost(&qtHost_); }
+
+std::unique_ptr<CMainFrame> StartStation() {
   g_ReindexOnOpen = 0;
   // Common controls, OLE, the control container and the registry profile have
   // no counterpart on this platform.
   std::error_code ec;
   g_StartFolder = std::filesystem::current_path(ec).string();
-  mainFrame_ = std::make_unique<CMainFrame>();
-  mainFrame_->setWindowTitle(MainWindowTitle());
-  mainFrame_->showMaximized();
-  mainFrame_->update();
+  auto frame = std::make_unique<CMainFrame>();
+  frame->setWindowTitle(MainWindowTitle());
+  frame->showMaximized();
+  frame->update();
+  LoadStartState();
   CreateSharedFonts();
-  return true;
+  return frame;
+}
+
+bool CTarvikApp::InitInstance() {
+  installHost();
+  mainFrame_ = StartStation();
+  return mainFrame_ != nullptr;
 }
 
 int CTarvikApp::ExitInstance(int code) { return code; }

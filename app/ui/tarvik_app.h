@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <memory>
 
+#include "app/host/ui/qt_host.h"
+
 class CMainFrame;
 
 class CTarvikApp : public QApplication {
@@ -19,8 +21,18 @@ class CTarvikApp : public QApplication {
   CMainFrame* mainFrame() const { return mainFrame_.get(); }
 
  private:
+  void installHost();
+
+  host::QtHost qtHost_;
+  host::UiHost* previousHost_ = nullptr;
   std::unique_ptr<CMainFrame> mainFrame_;
 };
+
+// The start-up steps after the application object exists: the start-up
+// folder, the main window shown maximised under its title, the start values,
+// the configuration (its failures end the program), the sample rate and the
+// fonts.
+std::unique_ptr<CMainFrame> StartStation();
 
 // Builds the application, runs the start-up and the event loop.
 int RunStation(int argc, char** argv);

@@ -1,5 +1,7 @@
 #include "app/host/ui/qt_host.h"
 
+#include "app/typelist/ui/type_list_dialog.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -92,5 +94,10 @@ void QtHost::waitPaintingOnly(std::chrono::milliseconds duration) {
 }
 
 void QtHost::exitProcess(int code) { std::exit(code); }
+
+std::optional<std::string> QtHost::typeList(const std::string& caption, const std::vector<std::string>& lines,
+                                            const std::string& preselect) {
+  return RunTypeListDialog(caption, lines, preselect, QApplication::activeWindow());
+}
 
 }  // namespace host

@@ -1,0 +1,22 @@
+#include "app/start_up.h"
+
+#include "data/hw_config.h"
+#include "data/setup_arrays.h"
+#include "data/sw_config.h"
+#include "data/tables.h"
+#include "measure/measure_state.h"
+
+void ResetGlobalState() {
+  g_ReindexOnOpen = 0;
+  ResetSetupArrays();
+  ResetMeasureState();
+  ResetSwConfig();
+  ResetHardwareConfig();
+}
+
+void LoadStartState() {
+  ResetGlobalState();
+  ReadSwConfig();
+  ReadHardwareConfig();
+  g_SampleRate = 48000;
+}
