@@ -1,6 +1,8 @@
 #include "app/start_up.h"
 
+#include "app/access/key_codes.h"
 #include "data/hw_config.h"
+#include "data/mic_calibration.h"
 #include "data/setup_arrays.h"
 #include "data/sw_config.h"
 #include "data/tables.h"
@@ -12,6 +14,8 @@ void ResetGlobalState() {
   ResetMeasureState();
   ResetSwConfig();
   ResetHardwareConfig();
+  ResetAccessState();
+  ResetMicCalibration();
 }
 
 void LoadStartState() {

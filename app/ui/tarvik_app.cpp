@@ -1,5 +1,6 @@
 #include "app/ui/tarvik_app.h"
 
+#include <QScreen>
 #include <clocale>
 #include <filesystem>
 
@@ -31,6 +32,9 @@ std::unique_ptr<CMainFrame> StartStation() {
   g_StartFolder = std::filesystem::current_path(ec).string();
   auto frame = std::make_unique<CMainFrame>();
   frame->setWindowTitle(MainWindowTitle());
+  // Without a window manager a maximised window keeps its first size: start
+  // from the whole screen, which a window manager then maximises.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) frame->setGeometry(screen->availableGeometry());
   frame->showMaximized();
   frame->update();
   LoadStartState();

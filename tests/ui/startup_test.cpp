@@ -19,6 +19,8 @@ namespace {
 void WriteStationConfig(const TempFolder& folder) {
   folder.write("ORV6-SW.CFG", "p00 = ON\r\np16 = ON\r\np51 = 40.5\r\n");
   folder.write("ORV6-HW.CFG", "CUR = 20\r\nPSW = TXT\r\n");
+  std::filesystem::copy_file(std::filesystem::path(STATION_TEST_DIR) / ".." / "resources" / "station" / "t420.bmp",
+                             folder.path() / "t420.bmp");
 }
 
 }  // namespace

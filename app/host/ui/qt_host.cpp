@@ -1,5 +1,6 @@
 #include "app/host/ui/qt_host.h"
 
+#include "app/access/ui/key_id_dialog.h"
 #include "app/typelist/ui/type_list_dialog.h"
 
 #include <QApplication>
@@ -94,6 +95,10 @@ void QtHost::waitPaintingOnly(std::chrono::milliseconds duration) {
 }
 
 void QtHost::exitProcess(int code) { std::exit(code); }
+
+std::optional<std::string> QtHost::askKeyCode(const std::string& prompt, Window parent, int maxLength) {
+  return RunKeyIdDialog(prompt, static_cast<QWidget*>(parent), maxLength);
+}
 
 std::optional<std::string> QtHost::typeList(const std::string& caption, const std::vector<std::string>& lines,
                                             const std::string& preselect) {

@@ -31,6 +31,7 @@ class QtHost : public UiHost {
   void beep(int frequencyHz, int durationMs) override;
   void bell() override;
   void waitPaintingOnly(std::chrono::milliseconds duration) override;
+  std::optional<std::string> askKeyCode(const std::string& prompt, Window parent, int maxLength) override;
   std::optional<std::string> typeList(const std::string& caption, const std::vector<std::string>& lines,
                                       const std::string& preselect) override;
   [[noreturn]] void exitProcess(int code) override;
