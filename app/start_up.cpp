@@ -7,6 +7,7 @@
 #include "data/sw_config.h"
 #include "data/tables.h"
 #include "measure/measure_state.h"
+#include "measure/sweep.h"
 
 void ResetGlobalState() {
   g_ReindexOnOpen = 0;
@@ -16,6 +17,7 @@ void ResetGlobalState() {
   ResetHardwareConfig();
   ResetAccessState();
   ResetMicCalibration();
+  ResetSweepState();
 }
 
 void LoadStartState() {
