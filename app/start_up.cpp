@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "app/access/key_codes.h"
+#include "data/curve_records.h"
 #include "data/hw_config.h"
 #include "data/mic_calibration.h"
 #include "data/setup_arrays.h"
@@ -18,6 +19,8 @@ void ResetGlobalState() {
   ResetAccessState();
   ResetMicCalibration();
   ResetSweepState();
+  ResetTables();
+  ResetCurveRecordState();
 }
 
 void LoadStartState() {
