@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "app/access/key_codes.h"
+#include "app/layer_hooks.h"
 #include "data/curve_records.h"
 #include "data/hw_config.h"
 #include "data/mic_calibration.h"
@@ -11,6 +12,7 @@
 #include "measure/sweep.h"
 
 void ResetGlobalState() {
+  InstallLayerHooks();
   g_ReindexOnOpen = 0;
   ResetSetupArrays();
   ResetMeasureState();
