@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/lsan_suppressions.inc"
+
 #include <clocale>
 
 int main(int argc, char** argv) {
