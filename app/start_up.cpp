@@ -9,6 +9,11 @@
 #include "data/sw_config.h"
 #include "data/tables.h"
 #include "measure/measure_state.h"
+#include "measure/curve_ops.h"
+#include "measure/evaluation.h"
+#include "measure/graph_commands.h"
+#include "measure/graph_state.h"
+#include "measure/renderer.h"
 #include "measure/sweep.h"
 
 void ResetGlobalState() {
@@ -21,6 +26,11 @@ void ResetGlobalState() {
   ResetAccessState();
   ResetMicCalibration();
   ResetSweepState();
+  ResetCurveOpsState();
+  ResetEvaluationState();
+  ResetGraphState();
+  ResetGraphCommandState();
+  ResetRendererState();
   ResetTables();
   ResetCurveRecordState();
 }
