@@ -3,7 +3,7 @@
 function(station_logic_library target dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/ui/")
-  list(FILTER srcs EXCLUDE REGEX "/host/ui/")
+  list(FILTER srcs EXCLUDE REGEX "/tool/")
   list(FILTER srcs EXCLUDE REGEX "${CMAKE_SOURCE_DIR}/app/main.cpp$")
   if("${dir}" STREQUAL "app")
     list(FILTER srcs EXCLUDE REGEX "/app/host/")

@@ -260,11 +260,13 @@ int WriteCurveRecord(std::string_view name, int ch, int code) {
   if (g_dbCurve == nullptr || code < 0 || code > 31) return 1;
   // Codes that take their points from a channel's row need a channel A..D.
   const bool byChannel = (code >= 0 && code <= 17 && code != 1) || code == 22 || code == 23 || code == 25;
-  const bool validChannel = ch >= 0 && ch < kChannels;
+  // The demonstration codes write a row of demo_data, whose row 4 is the pulse.
+  const bool demo = code >= kCurveDemoPulse && code <= kCurveDemoA + 3;
+  const bool validChannel = ch >= 0 && ch < (demo ? 5 : kChannels);
   if (byChannel && !validChannel) return 1;
   const int16_t* source = WriteSource(code, validChannel ? ch : 0);
   if (source == nullptr) return 1;
-  const int n = ClampPoints(g_Points[0]);
+  const int n = code == kCurveDemoPulse ? kRow : ClampPoints(g_Points[0]);
 
   // The stored copy: on an SPL channel raised by the display offset, so the
   // record holds the microphone's absolute scale; memory is left as it is.
