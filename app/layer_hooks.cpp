@@ -3,6 +3,7 @@
 #include "app/access/key_codes.h"
 #include "data/curve_records.h"
 #include "data/setup_record.h"
+#include "measure/acquisition.h"
 #include "measure/curve_edit.h"
 #include "measure/graph_commands.h"
 #include "measure/measure_state.h"
@@ -14,7 +15,12 @@ void InstallLayerHooks() {
   // written raised to the microphone's scale.
   GetCurveRecordHooks().copyCurveToScratch = [](int curveId, int ch) { CopyCurveToScratch(curveId, ch); };
 
+  // The input range of channel C chosen again after a type was read, and the
+  // automatic SPL display range after its curves were read.
+  GetCurveRecordHooks().autoRangeSplScale = [](int s, int mode) { AutoRangeSplScale(s, mode); };
   SetupRecordHooks& setup = GetSetupRecordHooks();
+  setup.selectImpedanceRangeCurrent = [] { return static_cast<int32_t>(SelectImpedanceRangeCurrent()); };
+  setup.selectImpedanceRangeVoltage = [] { return static_cast<int32_t>(SelectImpedanceRangeVoltage()); };
   // A new type starts without stored curves and without a resonance peak or
   // marker lines of the type before it.
   setup.resetTypeState = [] {

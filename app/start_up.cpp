@@ -4,6 +4,7 @@
 #include "app/layer_hooks.h"
 #include "data/curve_records.h"
 #include "data/hw_config.h"
+#include "data/result_records.h"
 #include "data/mic_calibration.h"
 #include "data/setup_arrays.h"
 #include "data/sw_config.h"
@@ -15,6 +16,8 @@
 #include "measure/graph_state.h"
 #include "measure/renderer.h"
 #include "measure/sweep.h"
+#include "run/run_statistics.h"
+#include "run/test_cycle.h"
 
 void ResetGlobalState() {
   InstallLayerHooks();
@@ -33,6 +36,9 @@ void ResetGlobalState() {
   ResetRendererState();
   ResetTables();
   ResetCurveRecordState();
+  ResetResultRecording();
+  ResetTestCycleState();
+  ResetRunStatistics();
 }
 
 void LoadStartState() {

@@ -9,6 +9,7 @@
 #include "data/curve_records.h"
 #include "data/hw_config.h"
 #include "data/work_buffers.h"
+#include "measure/acquisition.h"
 #include "measure/level.h"
 #include "measure/measure_state.h"
 #include "measure/sweep.h"
@@ -326,6 +327,35 @@ void ComputeImpedanceCurrentDrive(int target) {
       c[i] = LevelWordFromDouble(x * 4096.0 / 50.0);
     }
   }
+}
+
+void ApplyReferenceChannel(int target) {
+  const int s = ActiveSystem();
+  if (input_data && ChannelValid(s, kChA)) {
+    // Channel D, then B, relative to A: same input, both logarithmic and the
+    // channel's display relative (1 dB or 2 percent).
+    for (int ch : {kChD, kChB}) {
+      const bool qualifies = ChannelValid(s, ch) && g_ChMux[s][ch] == g_ChMux[s][kChA] &&
+                             g_ChLinLog[s][ch] == 0 && g_ChLinLog[s][kChA] == 0 && IsRelativeDisplay(s, ch);
+      if (!qualifies) continue;
+      const int points = ClampPoints(g_Points[s]);
+      int16_t* data = nullptr;
+      const int16_t* a = nullptr;
+      if (target == 0) {
+        data = Channel(input_data, ch);
+        a = Channel(input_data, kChA);
+      } else {
+        // The unsmoothed copy of a smoothed channel, against the unsmoothed A
+        // when A is smoothed too.
+        if (g_DSmooth[s][ch] == 0 || !input_data_unsmoothed) continue;
+        data = Channel(input_data_unsmoothed, ch);
+        a = g_DSmooth[s][kChA] != 0 ? Channel(input_data_unsmoothed, kChA) : Channel(input_data, kChA);
+      }
+      // 0 dB difference lies at the top of the scale.
+      for (int i = 0; i < points; ++i) data[i] = ClampLevelWord(int64_t{data[i]} + 4095 - a[i]);
+    }
+  }
+  if (target == 0) ClearHarmonicsAboveLimit(s);
 }
 
 void ApplyChannelOffsets(int s) {

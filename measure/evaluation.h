@@ -47,6 +47,12 @@ int CheckAgainstLimits(int s);
 void ComputeImpedanceVoltageDrive(int target);
 void ComputeImpedanceCurrentDrive(int target);
 
+// Makes channels D and B of the active system relative to channel A when they
+// share its input, are logarithmic and are shown relative; target 0 works on
+// the data (and then clears the tracking-filter points above the harmonic
+// limit), target 1 on the unsmoothed copy of a smoothed channel.
+void ApplyReferenceChannel(int target);
+
 // Adds each valid logarithmic non-SPL channel's MOVE_CUR offset to its curve
 // (channel A also to input_bak_a).
 void ApplyChannelOffsets(int s);

@@ -9,7 +9,6 @@
 #include "data/hw_config.h"
 
 int16_t g_SetupAccess = 0;
-char g_UserId[kUserIdLen + 1] = {};
 int32_t g_LevelDisabled[kLevelFlags] = {};
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/host/ui_host.h"
+#include "data/result_records.h"
 
 enum AccessLevel : int {
   kLevelSetup = 0,        // "Set-Up / Edit - menu"
@@ -32,9 +33,11 @@ const char* AccessLevelName(int level);
 
 // 1 when level 0 or level 5 was granted; the callers test it and clear it.
 extern int16_t g_SetupAccess;
-// The operator's ID as the matching line of "ORV6.ID" holds it; empty unless
-// a User ID was granted in key-file mode.
-extern char g_UserId[kUserIdLen + 1];
+// g_UserId, the operator's ID as the matching line of "ORV6.ID" holds it
+// (empty unless a User ID was granted in key-file mode), is declared with the
+// result recording, which stores it with every result.
+static_assert(sizeof g_UserId == kUserIdLen + 1);
+
 // 1 when the level is disabled in the password manager.
 extern int32_t g_LevelDisabled[kLevelFlags];
 

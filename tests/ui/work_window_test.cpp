@@ -95,20 +95,30 @@ class WorkWindowTest : public ::testing::Test {
     opener_->show();
     Settle();
     g_MainPlacement = ReadPlacement(opener_);
+    // A failed check inside a work window's loop must not leave it waiting.
+    watchdog_.setSingleShot(true);
+    QObject::connect(&watchdog_, &QTimer::timeout, [] {
+      ADD_FAILURE() << "a work window was left open";
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<WorkFrame*>(w)) w->close();
+    });
+    watchdog_.start(5000);
   }
   void TearDown() override {
+    watchdog_.stop();
     delete opener_;
     g_SavedPlacement = {};
     g_MainPlacement = {};
   }
   QMainWindow* opener_ = nullptr;
+  QTimer watchdog_;
 };
 
 TEST_F(WorkWindowTest, OneVisibleWindowAtEachDepthAndNoQuit) {
   QuitWatch quit;
   TestThread outer(WorkWindowKind::Tst1);
   bool reachedInner = false;
-  WhileOpen([&] {
+  auto whileOuterOpen = [&] {
     TestFrame* first = static_cast<TestFrame*>(outer.Frame());
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(opener_->isVisible());
@@ -134,8 +144,11 @@ TEST_F(WorkWindowTest, OneVisibleWindowAtEachDepthAndNoQuit) {
     EXPECT_EQ(first->coveredCount, 1);
     EXPECT_EQ(first->uncoveredCount, 1);
     first->close();
+  };
+  InMainLoop([&] {
+    WhileOpen(whileOuterOpen);
+    EXPECT_TRUE(outer.Open(opener_));
   });
-  InMainLoop([&] { EXPECT_TRUE(outer.Open(opener_)); });
   EXPECT_TRUE(reachedInner);
   EXPECT_EQ(g_framesBuilt, 2);
   EXPECT_EQ(g_framesDestroyed, 2);
