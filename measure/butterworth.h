@@ -21,10 +21,10 @@ struct ButterworthSection {
 std::vector<ButterworthSection> DesignButterworth(bool highPass, int order, double fs, double fc);
 
 // The filter-design entry of the measurement set-up: designs the filter that
-// the spec string names ("Lp" low-pass or "Hp" high-pass, "Bu" Butterworth,
+// the design string names ("Lp" low-pass or "Hp" high-pass, "Bu" Butterworth,
 // then the order, e.g. "LpBu4", "HpBu8", "HpBu12") at frequency freq1 (freq2
 // is not used by these kinds), fills coef with the n_coef denominator
-// coefficients and returns the gain. A spec it does not know, a count that is
+// coefficients and returns the gain. A design string it does not know, a count that is
 // not the order, or a frequency outside (0, rate/2) fills coef with zeros and
 // returns 0.
 double fid_design_coef(double* coef, int n_coef, const char* spec, double rate, double freq1, double freq2);
