@@ -16,6 +16,7 @@
 #include "measure/graph_state.h"
 #include "measure/renderer.h"
 #include "measure/sweep.h"
+#include "run/run_entry.h"
 #include "run/run_statistics.h"
 #include "run/test_cycle.h"
 
@@ -39,6 +40,7 @@ void ResetGlobalState() {
   ResetResultRecording();
   ResetTestCycleState();
   ResetRunStatistics();
+  ResetRunEntryState();
 }
 
 void LoadStartState() {

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "data/app_files.h"
 #include "data/curve_records.h"
@@ -14,6 +17,8 @@
 #include "data/sw_config.h"
 #include "data/tables.h"
 #include "data/work_buffers.h"
+#include "app/layer_hooks.h"
+#include "measure/evaluation.h"
 #include "measure/level.h"
 #include "measure/sweep.h"
 
@@ -129,13 +134,40 @@ bool WriteDemoType(const char* name, const char* memo, double lowShiftDb, double
   return WriteLimitCurves() == 0;
 }
 
+// The stored channel C is the voltage across the sense resistor, which the
+// evaluation turns into the impedance: the word whose conversion comes
+// closest to each impedance word, found with the evaluation's own conversion
+// (for the type's output level and input range, which are in the arrays).
+std::vector<int> ImpedanceConversionTable() {
+  std::vector<int> converted(4096);
+  int16_t* c = input_data + 2 * WorkBuffers::kInputRow;
+  const int16_t points = g_Points[0];
+  g_Points[0] = 250;
+  for (int start = 0; start < 4096; start += 250) {
+    for (int i = 0; i < 250; ++i) c[i] = static_cast<int16_t>(std::min(start + i, 4095));
+    ComputeImpedanceVoltageDrive(0);
+    for (int i = 0; i < 250 && start + i < 4096; ++i) converted[start + i] = c[i];
+  }
+  g_Points[0] = points;
+  return converted;
+}
+
+int SenseVoltageWord(const std::vector<int>& converted, int impedanceWord) {
+  int best = 0;
+  for (int w = 1; w < 4096; ++w)
+    if (std::abs(converted[w] - impedanceWord) < std::abs(converted[best] - impedanceWord)) best = w;
+  return best;
+}
+
 bool WriteDemoCurves() {
   SetUpSystemSweep(0);
+  if (SeekAndReadSetup(g_dbSetup, "DEMO-WOOFER", 0) != 0) return false;
+  const std::vector<int> converted = ImpedanceConversionTable();
   for (int i = 0; i < WorkBuffers::kRow; ++i) {
     const double f = g_SweepFreq[0][i];
     demo_data[0 * WorkBuffers::kRow + i] = static_cast<int16_t>(DemoResponseWord(f));
     demo_data[1 * WorkBuffers::kRow + i] = static_cast<int16_t>(2048);
-    demo_data[2 * WorkBuffers::kRow + i] = static_cast<int16_t>(DemoImpedanceWord(f));
+    demo_data[2 * WorkBuffers::kRow + i] = static_cast<int16_t>(SenseVoltageWord(converted, DemoImpedanceWord(f)));
     demo_data[3 * WorkBuffers::kRow + i] = static_cast<int16_t>(2048);
     demo_data[4 * WorkBuffers::kRow + i] = static_cast<int16_t>(DemoPulseWord(i));
   }
@@ -150,7 +182,11 @@ bool WriteDemoCurves() {
 
 int DemoResponseWord(double f) { return ClampWord((ResponseDb(f) - 40.0) * 4096.0 / 80.0); }
 
-int DemoImpedanceWord(double f) { return ClampWord(20.0 * std::log10(ImpedanceOhm(f)) * 4096.0 / 50.0); }
+int DemoImpedanceWord(double f) {
+  // The impedance channel with the 1 ohm sense resistor spans 50 dB from
+  // 10 dB re 1 ohm.
+  return ClampWord((20.0 * std::log10(ImpedanceOhm(f)) - 10.0) * 4096.0 / 50.0);
+}
 
 int DemoPulseWord(int i) {
   // A positive pulse: the peak comes before the trough, then it dies away.
@@ -161,6 +197,7 @@ int DemoPulseWord(int i) {
 }
 
 bool MakeDemoStation(std::string& message) {
+  InstallLayerHooks();
   g_StartFolder = fs::current_path().string();
   if (!fs::exists(AppFilePath("ORV6-SW.CFG"))) {
     DemoSoftwareConfig();

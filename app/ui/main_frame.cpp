@@ -20,24 +20,6 @@
 #include "app/windows/placement.h"
 #include "app/windows/ui/work_window.h"
 
-namespace {
-
-// A toolbar button face of 35 x 15 pixels with a short label.
-QIcon ToolbarFace(const QString& label) {
-  QPixmap pm(35, 15);
-  pm.fill(QColor(192, 192, 192));
-  QPainter p(&pm);
-  QFont f = p.font();
-  f.setPixelSize(10);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::black);
-  p.drawText(pm.rect(), Qt::AlignCenter, label);
-  return QIcon(pm);
-}
-
-}  // namespace
-
 CTarvikView::CTarvikView(QWidget* parent) : QWidget(parent) {
   setObjectName("CTarvikView");
   setAutoFillBackground(true);
@@ -103,7 +85,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
       {32771, "Run"}, {32773, "Setup"}, {32774, "Global"}, {32973, "Util"}, {57665, "Exit"}};
   for (const auto& [id, label] : buttons) {
     QAction* a = commands_[id];
-    a->setIcon(ToolbarFace(label));
+    a->setIcon(ToolbarFace(label, QSize(35, 15)));
     toolBar_->addAction(a);
     if (QWidget* w = toolBar_->widgetForAction(a)) w->installEventFilter(this);  // no tool tips
   }

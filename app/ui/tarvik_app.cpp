@@ -7,6 +7,7 @@
 #include "app/ui/main_frame.h"
 #include "data/app_files.h"
 #include "app/start_up.h"
+#include "run/ui/run_window.h"
 #include "data/tables.h"
 #include "measure/fonts.h"
 
@@ -44,6 +45,7 @@ std::unique_ptr<CMainFrame> StartStation() {
 
 bool CTarvikApp::InitInstance() {
   installHost();
+  InstallRunMode();
   mainFrame_ = StartStation();
   return mainFrame_ != nullptr;
 }

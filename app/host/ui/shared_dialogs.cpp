@@ -68,6 +68,19 @@ void ShowPainted(QDialog* box) {
 
 }  // namespace
 
+QIcon ToolbarFace(const QString& label, QSize size) {
+  QPixmap pm(size);
+  pm.fill(QColor(192, 192, 192));
+  QPainter p(&pm);
+  QFont f = p.font();
+  f.setPixelSize(10);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(pm.rect(), Qt::AlignCenter, label);
+  return QIcon(pm);
+}
+
 QIcon StationIcon() {
   static const QIcon icon = [] {
     QPixmap pixmap(32, 32);

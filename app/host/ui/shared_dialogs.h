@@ -18,6 +18,8 @@ class QPushButton;
 
 // The program's window icon, drawn at run time.
 QIcon StationIcon();
+// A toolbar button face of the given size with a short bold label.
+QIcon ToolbarFace(const QString& label, QSize size);
 
 // The error box, also used for warnings and fatal errors. With the fatal mark
 // set, closing the box in any way (OK, Escape, the window's close) ends the

@@ -13,6 +13,10 @@
 #include "data/sw_config.h"
 #include "data/tables.h"
 #include "data/work_buffers.h"
+#include "measure/acquisition.h"
+#include "measure/evaluation.h"
+#include "measure/measure_state.h"
+#include "run/test_cycle.h"
 #include "support/temp_folder.h"
 
 TEST(DemoStation, MakesAStationTheRunModeCanOpenAndKeepsExistingFiles) {
@@ -74,5 +78,37 @@ TEST(DemoStation, CurvesLookLikeAWoofer) {
   // Impedance: Re at mid band, the resonance peak at 55 Hz.
   EXPECT_GT(DemoImpedanceWord(55), DemoImpedanceWord(30));
   EXPECT_GT(DemoImpedanceWord(55), DemoImpedanceWord(200));
-  EXPECT_NEAR(DemoImpedanceWord(55), 20 * std::log10(36.0) * 4096 / 50, 20);
+  EXPECT_NEAR(DemoImpedanceWord(55), (20 * std::log10(36.0) - 10) * 4096 / 50, 20);
+}
+
+TEST(DemoStation, TheWooferPassesAndTheTightTypeIsRejected) {
+  TempFolder folder(true);
+  host::ScopedScriptedHost h;
+  for (int i = 0; i < 8; ++i) h.yesNoAnswers.push_back(0);
+  ResetGlobalState();
+  std::string message;
+  ASSERT_TRUE(MakeDemoStation(message)) << message;
+  ResetGlobalState();
+  ReadSwConfig();
+  ReadHardwareConfig();
+  AllocWorkBuffers();
+  ASSERT_EQ(OpenRunDatabases(), 0);
+  struct Case {
+    const char* type;
+    bool approved;
+  } cases[] = {{"DEMO-WOOFER", true}, {"DEMO-TIGHT", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(LoadTypeForRun(c.type, 0, 0), 1) << "1: the type and its curves were loaded";
+    RunRecord record;
+    record.System = 0;
+    AcquireDemoMeasurement(g_Points[0], 0);
+    EvaluateTest(record);
+    EXPECT_EQ(IsApproved(record, g_Limit2Pass, g_PolarityFail), c.approved)
+        << "result bits " << record.ResultBits << ", polarity " << g_PolarityFail;
+    EXPECT_EQ(record.ResultBits & 4u, 0u) << "the impedance lies inside its limits";
+    EXPECT_EQ(g_PolarityFail, 0);
+  }
+  CloseReferenceTables();
+  FreeWorkBuffers();
 }
