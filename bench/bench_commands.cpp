@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "data/curve_records.h"
@@ -13,38 +12,20 @@
 #include "data/work_buffers.h"
 #include "measure/canvas.h"
 #include "measure/curve_edit.h"
-#include "measure/fonts.h"
 #include "measure/graph_commands.h"
 #include "measure/graph_layout.h"
 #include "measure/graph_state.h"
 #include "measure/measure_state.h"
 #include "measure/renderer.h"
+#include "support/gui_app.h"
+#include "support/station_state.h"
 
 namespace {
 
-void EnsureGui() {
-  if (QCoreApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_commands";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
-  CreateSharedFonts();
-}
-
 void LoadFourChannelType() {
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetCurveRecordState();
-  ResetMeasureState();
-  ResetRendererState();
-  ResetGraphState();
-  ResetGraphCommandState();
+  ResetGraphViewState();
   AllocWorkBuffers();
-  g_Points[0] = 250;
-  g_StartFreq[0] = 20;
-  g_EndFreq[0] = 20000;
+  SetSweepRange(0, 250);
   for (int ch = 0; ch < kChannels; ++ch) {
     g_ChValid[0][ch] = 1;
     for (int i = 0; i < WorkBuffers::kRow; ++i) {
@@ -64,7 +45,7 @@ void LoadFourChannelType() {
 }
 
 void BM_CursorStep(benchmark::State& state) {
-  EnsureGui();
+  EnsureGuiApplication();
   LoadFourChannelType();
   QImage image(1028, 820, QImage::Format_RGB32);
   image.fill(Qt::white);

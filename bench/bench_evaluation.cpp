@@ -28,6 +28,7 @@
 #include "measure/evaluation.h"
 #include "measure/measure_state.h"
 #include "measure/sweep.h"
+#include "support/station_state.h"
 
 namespace {
 
@@ -37,21 +38,11 @@ constexpr int kRow = WorkBuffers::kRow;
 
 // A type with every test on and its measured curves.
 std::vector<int16_t> SetUpType() {
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetHardwareConfig();
-  ResetCurveRecordState();
-  ResetMeasureState();
-  ResetSweepState();
-  ResetCurveOpsState();
-  ResetEvaluationState();
+  ResetStationState();
   AllocWorkBuffers();
 
-  g_Points[0] = kPoints;
-  g_StartFreq[0] = 20;
-  g_EndFreq[0] = 20000;
   g_SenFreq[0] = 1000;
-  init_osc_PC_setup(0, 20, 20000, kPoints);
+  SetUpLogSweep(0, kPoints);
   for (int ch = 0; ch < kChannels; ++ch) {
     g_ChValid[0][ch] = 1;
     g_DSmooth[0][ch] = 7;  // 1/1 octave: the widest window

@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 
@@ -13,39 +12,23 @@
 #include "data/sw_config.h"
 #include "data/work_buffers.h"
 #include "measure/canvas.h"
-#include "measure/fonts.h"
 #include "measure/graph_layout.h"
 #include "measure/graph_state.h"
 #include "measure/measure_state.h"
 #include "measure/renderer.h"
+#include "support/gui_app.h"
+#include "support/station_state.h"
 
 namespace {
-
-void EnsureGui() {
-  if (QCoreApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "bench_render";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);  // ends with the program
-  CreateSharedFonts();
-}
 
 // A four-channel type of 250 points with limits, second and third limits,
 // reference, compress-output and tolerance curves and a pulse response.
 void LoadType() {
-  EnsureGui();
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetCurveRecordState();
-  ResetMeasureState();
-  ResetRendererState();
-  ResetGraphState();
+  EnsureGuiApplication();
+  ResetGraphViewState();
   if (!WorkBuffersAllocated()) AllocWorkBuffers();
   g_CursorReadout = nullptr;
-  g_Points[0] = 250;
-  g_StartFreq[0] = 20;
-  g_EndFreq[0] = 20000;
+  SetSweepRange(0, 250);
   for (int ch = 0; ch < 4; ++ch) g_ChValid[0][ch] = 1;
   g_ThreeLimit[0] = 1;
   g_HasCompCurve[0] = g_HasMasterComp[0] = g_HasMasterData[0] = g_HasCompressOut[0] = 1;

@@ -30,6 +30,8 @@
 #include "measure/evaluation.h"
 #include "measure/measure_state.h"
 #include "measure/sweep.h"
+#include "run/test_cycle.h"
+#include "support/station_state.h"
 
 namespace {
 
@@ -44,18 +46,8 @@ int16_t Word(double v) { return static_cast<int16_t>(std::clamp(v, 0.0, 4095.0))
 // polarity, resonance with Q and F limits, the level best fit, three-limit
 // mode, compensation, master compensation and the correction curves.
 void LoadType() {
-  ResetTables();
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetHardwareConfig();
-  ResetCurveRecordState();
-  ResetMicCalibration();
-  ResetMeasureState();
-  ResetSweepState();
-  ResetCurveOpsState();
-  ResetEvaluationState();
+  ResetStationState();
   if (!WorkBuffersAllocated()) AllocWorkBuffers();
-  g_SampleRate = 48000;
   g_HwRanges = 1;
   g_OutputRefVolts = 15.0;
 
@@ -163,40 +155,14 @@ class DemoTable {
   bool ok_ = false;
 };
 
-// The evaluation of the test cycle after the acquisition.
+// The evaluation of the test cycle after the acquisition: the channel
+// offsets, the cycle's own evaluation, then the texts of the single values.
 void EvaluateUnit(int s) {
-  const int n = g_Points[s];
-  for (int ch = 0; ch < 4; ++ch) {
-    if (g_DSmooth[s][ch] > 0) {
-      std::copy_n(input_data + WorkBuffers::kInputRow * ch, n, input_data_unsmoothed + WorkBuffers::kInputRow * ch);
-    }
-  }
-  for (int ch = 0; ch < 4; ++ch) {
-    if (g_DSmooth[s][ch] > 0) SmoothCurve(n, s, ch);
-  }
-  ApplyInputCorrection(s);
-  if (g_DSmooth[s][2] > 0) ComputeImpedanceVoltageDrive(1);
-  ComputeImpedanceVoltageDrive(0);
-  if (g_HasMasterComp[s] == 1) {
-    ApplyMasterCompensation(n, s, 0);
-    ApplyMasterCompensation(n, s, 1);
-  }
-  if (g_HasCompCurve[s] == 1) {
-    ApplyCompensation(s, n, 0);
-    ApplyCompensation(s, n, 1);
-  }
   ApplyChannelOffsets(s);
-  std::fill(g_TestFail, g_TestFail + kTestCount, int16_t{0});
-  const int resFail = EvaluateImpedance(s);
-  int bits = CheckAgainstLimits(s);
-  g_TestFail[2] = g_PolarityFail;
-  g_TestFail[7] = static_cast<int16_t>(resFail);
-  if (g_FreqMove[s] != 0 && (bits & 1) != 0) {
-    const int fit = FitCurveIntoLimits(s, n);
-    if (fit == 0 || fit == 1) bits &= ~1;
-  }
-  ComputeQFactor(g_QType[s], g_QRe[s], s);
-  benchmark::DoNotOptimize(bits);
+  RunRecord record;
+  record.System = static_cast<int16_t>(s);
+  EvaluateTest(record);
+  benchmark::DoNotOptimize(record.ResultBits);
   benchmark::DoNotOptimize(FormatFrequencyValue(0, s));
   benchmark::DoNotOptimize(FormatImpedanceValue(0, s, 0));
   benchmark::DoNotOptimize(FormatImpedanceValue(1, s, 0));

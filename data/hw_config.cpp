@@ -1,20 +1,14 @@
 #include "data/hw_config.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "app/host/ui_host.h"
 #include "data/app_files.h"
 #include "data/sw_config.h"
-
-namespace fs = std::filesystem;
 
 float g_ZeroDbCurrent = 0.0f;
 double g_AttenuatorDb = 0.0;
@@ -42,29 +36,6 @@ bool HasPrefix(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-std::vector<std::string_view> Tokens(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsBlankChar(text[i])) ++i;
-    size_t start = i;
-    while (i < text.size() && !IsBlankChar(text[i])) ++i;
-    if (i > start) {
-      std::string_view token = text.substr(start, i - start);
-      tokens.push_back(token.substr(0, std::min(token.find('\0'), token.size())));
-    }
-  }
-  return tokens;
-}
-
-bool CannotCreate(const std::string& path) {
-  std::error_code ec;
-  fs::path target(path);
-  if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return true;
-  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  return ::access(folder.c_str(), W_OK) != 0;
-}
-
 void SetLastType(int system, std::string_view name) {
   name = name.substr(0, std::min({name.find('\0'), name.size(), static_cast<size_t>(kTypeNameLen)}));
   std::memset(g_LastType[system], 0, sizeof g_LastType[system]);
@@ -85,7 +56,7 @@ void ReadHardwareConfig() {
   if (!ReadWholeFile(AppFilePath(kHwFile), text)) ShowFatalError("-div2 1, ERROR: no hw-config-file found ??");
 
   // Entries of three tokens: key, "=", value.
-  std::vector<std::string_view> tokens = Tokens(text);
+  std::vector<std::string_view> tokens = SplitConfigTokens(text);
   for (size_t i = 0; i < tokens.size(); i += 3) {
     std::string_view key = tokens[i];
     if (i + 1 >= tokens.size() || tokens[i + 1].empty() || tokens[i + 1][0] != '=')
@@ -114,7 +85,7 @@ void WriteDefaultTypes() {
   }
   const std::string path = AppFilePath(kDefFile);
   if (!WriteFileAtomically(path, text)) {
-    if (CannotCreate(path)) ShowFatalError("-div2 5, ERROR: no def-config-file found ??");
+    if (CannotCreateFile(path)) ShowFatalError("-div2 5, ERROR: no def-config-file found ??");
     ShowFatalError("-div2 6, ERROR: write def-config-file ??");
   }
 }

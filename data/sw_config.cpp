@@ -43,24 +43,6 @@ char SecondChar(int slot) {
   return g_SwConfig[slot][0] == '\0' ? '\0' : g_SwConfig[slot][1];
 }
 
-// Splits the text at white space. A token ends at an embedded NUL as well, as
-// a C string would.
-std::vector<std::string_view> Tokens(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsBlankChar(text[i])) ++i;
-    size_t start = i;
-    while (i < text.size() && !IsBlankChar(text[i])) ++i;
-    if (i > start) {
-      std::string_view token = text.substr(start, i - start);
-      // A token that begins with NUL stays an (empty) value.
-      tokens.push_back(token.substr(0, std::min(token.find('\0'), token.size())));
-    }
-  }
-  return tokens;
-}
-
 // Copies the value, blank-padded to three characters when it has exactly two
 // ("ON" becomes "ON ").
 void StorePadded(int slot, std::string_view value) {
@@ -71,6 +53,12 @@ void StorePadded(int slot, std::string_view value) {
   }
 }
 
+// A drive letter and a colon alone ("C:").
+bool IsBareDrive(std::string_view path) {
+  return path.size() == 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 // A stored folder: '&' stands for a blank. A bare drive ("C:") from a file of
 // the Windows station means the folder is not set; any other text is kept as
 // given, a relative one thus resolves in the start-up folder.
@@ -79,10 +67,7 @@ std::string FolderFromFile(std::string_view value) {
   for (char& c : folder) {
     if (c == '&') c = ' ';
   }
-  if (folder.size() == 2 && folder[1] == ':' &&
-      ((folder[0] >= 'A' && folder[0] <= 'Z') || (folder[0] >= 'a' && folder[0] <= 'z'))) {
-    folder.clear();
-  }
+  if (IsBareDrive(folder)) folder.clear();
   return folder;
 }
 
@@ -92,11 +77,6 @@ std::string FolderToFile(const std::string& folder) {
     if (c == ' ') c = '&';
   }
   return text;
-}
-
-bool IsBareDrive(std::string_view path) {
-  return path.size() == 2 && path[1] == ':' &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
 void ProcessKey(int key, std::string_view value) {
@@ -229,17 +209,31 @@ std::string ComposeSwConfig() {
   return out;
 }
 
-// Whether the file could not even be created: its folder is missing or not
-// writable, or a folder stands in its place.
-bool CannotCreate(const std::string& path) {
+}  // namespace
+
+std::vector<std::string_view> SplitConfigTokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlankChar(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsBlankChar(text[i])) ++i;
+    if (i > start) {
+      std::string_view token = text.substr(start, i - start);
+      // A token that begins with NUL stays an (empty) value.
+      tokens.push_back(token.substr(0, std::min(token.find('\0'), token.size())));
+    }
+  }
+  return tokens;
+}
+
+bool CannotCreateFile(const std::string& path) {
   std::error_code ec;
   fs::path target(path);
   if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return true;
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   return ::access(folder.c_str(), W_OK) != 0;
 }
-
-}  // namespace
 
 double ParseConfigNumber(std::string_view text) {
   if (!text.empty() && text[0] == '+') {
@@ -325,7 +319,7 @@ void ReadSwConfig() {
 
   int key = -1;  // the key waiting for its "=" and value
   bool equals = false;
-  for (std::string_view token : Tokens(text)) {
+  for (std::string_view token : SplitConfigTokens(text)) {
     if (token.size() >= 3 && (token[0] == 'P' || token[0] == 'p') && IsDigit(token[1]) && IsDigit(token[2])) {
       key = (token[1] - '0') * 10 + (token[2] - '0');
       equals = false;
@@ -346,7 +340,7 @@ void ReadSwConfig() {
 void WriteSwConfig() {
   const std::string path = AppFilePath(kSwFile);
   if (!WriteFileAtomically(path, ComposeSwConfig())) {
-    if (CannotCreate(path)) ShowFatalError("-glo 3, ERROR: no sw-config-file found ??");
+    if (CannotCreateFile(path)) ShowFatalError("-glo 3, ERROR: no sw-config-file found ??");
     ShowFatalError("-glo 4, ERROR: write sw-config-file ??");
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int kSwSlots = 68;
 constexpr int kSwSlotLen = 81;  // 80 characters and the terminator
@@ -93,6 +94,14 @@ int EnsurePathTerminated(int kind, int system);
 // (a failure to create is shown, not fatal); the YES/NO box's nonzero answer
 // when the operator declined. The current folder is never changed.
 int CheckCreatePath(const std::string& path);
+
+// The white-space separated tokens of a configuration file. A token ends at
+// an embedded NUL as well, as a C string would; one that begins with NUL is
+// an empty token.
+std::vector<std::string_view> SplitConfigTokens(std::string_view text);
+// Whether a file could not even be created: its folder is missing or not
+// writable, or a folder stands in its place.
+bool CannotCreateFile(const std::string& path);
 
 // Numbers of the configuration files, independent of the C library's locale.
 // A decimal number with an optional '+' or '-'; an unreadable one is 0, one

@@ -111,6 +111,25 @@ ReadoutKind KindOf(int s, int ch) {
   return ReadoutKind::LinearMilli;
 }
 
+// The part offset goes once onto every point the cursor passes (from..to,
+// cut to the row); the points are marked so that moving back over them does
+// not lift them again (the point edits mark the cursor point they lifted).
+void ShiftLimitSpan(int id, int ch, int cursor, int step, int from, int to) {
+  g_EditFromPoint = static_cast<int16_t>(cursor);
+  CopyCurveToScratch(id, ch);
+  if (step <= 0) return;
+  const int offset = g_EditOffset;
+  const int n = std::min(EditPoints(), kEditMarks);
+  int16_t* row = EditLimitRow(id, ch);
+  const int first = std::max(from, 0);
+  const int last = std::min(to, n - 1);
+  for (int p = first; p <= last; ++p) {
+    if (g_EditMarks[p] != 0) continue;
+    if (row) row[p] = ClampLevelWord(int64_t{row[p]} + offset);
+    g_EditMarks[p] = 1;
+  }
+}
+
 }  // namespace
 
 void CopyCurveToScratch(int id, int ch) {
@@ -178,39 +197,12 @@ int16_t ShiftLimitRight(int id, int ch, int cursor, int step) {
   return static_cast<int16_t>(next);
 }
 
-// The part offset goes once onto every point the cursor passes; the points
-// are marked so that moving back over them does not lift them again (the
-// point edits mark the cursor point they lifted).
 void ShiftLimitSpanLeft(int id, int ch, int cursor, int step) {
-  g_EditFromPoint = static_cast<int16_t>(cursor);
-  CopyCurveToScratch(id, ch);
-  if (step <= 0) return;
-  const int offset = g_EditOffset;
-  const int n = std::min(EditPoints(), kEditMarks);
-  int16_t* row = EditLimitRow(id, ch);
-  const int first = std::max(cursor - step, 0);
-  const int last = std::min(cursor - 1, n - 1);
-  for (int p = first; p <= last; ++p) {
-    if (g_EditMarks[p] != 0) continue;
-    if (row) row[p] = ClampLevelWord(int64_t{row[p]} + offset);
-    g_EditMarks[p] = 1;
-  }
+  ShiftLimitSpan(id, ch, cursor, step, cursor - step, cursor - 1);
 }
 
 void ShiftLimitSpanRight(int id, int ch, int cursor, int step) {
-  g_EditFromPoint = static_cast<int16_t>(cursor);
-  CopyCurveToScratch(id, ch);
-  if (step <= 0) return;
-  const int offset = g_EditOffset;
-  const int n = std::min(EditPoints(), kEditMarks);
-  int16_t* row = EditLimitRow(id, ch);
-  const int first = std::max(cursor + 1, 0);
-  const int last = std::min(cursor + step, n - 1);
-  for (int p = first; p <= last; ++p) {
-    if (g_EditMarks[p] != 0) continue;
-    if (row) row[p] = ClampLevelWord(int64_t{row[p]} + offset);
-    g_EditMarks[p] = 1;
-  }
+  ShiftLimitSpan(id, ch, cursor, step, cursor + 1, cursor + step);
 }
 
 void ShiftCurveUp(int ch, int id, int step) {

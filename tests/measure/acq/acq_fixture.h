@@ -23,6 +23,7 @@
 #include "measure/evaluation.h"
 #include "measure/measure_state.h"
 #include "measure/sweep.h"
+#include "support/station_state.h"
 #include "support/temp_folder.h"
 
 namespace acqtest {
@@ -41,19 +42,7 @@ class AcqFixture : public ::testing::Test {
     ResetAll();
     g_ReferencePath.clear();
   }
-  static void ResetAll() {
-    ResetTables();
-    ResetSetupArrays();
-    ResetSwConfig();
-    ResetHardwareConfig();
-    ResetCurveRecordState();
-    ResetMicCalibration();
-    ResetMeasureState();
-    ResetSweepState();
-    ResetCurveOpsState();
-    ResetEvaluationState();
-    g_SampleRate = 48000;
-  }
+  static void ResetAll() { ResetStationState(); }
 
   // Creates and opens an empty curve table in a temporary reference folder.
   void OpenEmptyCurveTable() {
@@ -65,10 +54,7 @@ class AcqFixture : public ::testing::Test {
 
   // Sets up system s with a logarithmic sweep and the given points.
   static void Sweep(int s, int points, int start = 20, int end = 20000) {
-    g_Points[s] = static_cast<int16_t>(points);
-    g_StartFreq[s] = static_cast<int16_t>(start);
-    g_EndFreq[s] = static_cast<int16_t>(end);
-    ASSERT_EQ(init_osc_PC_setup(s, start, end, points), 0);
+    ASSERT_EQ(SetUpLogSweep(s, points, start, end), 0);
   }
 
   static int16_t* Data(int ch) { return input_data + WorkBuffers::kInputRow * ch; }

@@ -1,28 +1,16 @@
 #include "command_fixture.h"
 
-#include <QGuiApplication>
-
 #include "data/curve_records.h"
 #include "data/setup_arrays.h"
 #include "data/sw_config.h"
 #include "measure/curve_edit.h"
-#include "measure/fonts.h"
 #include "measure/graph_commands.h"
 #include "measure/graph_layout.h"
 #include "measure/graph_state.h"
 #include "measure/measure_state.h"
 #include "measure/renderer.h"
-
-void EnsureCommandGuiApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_measure";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
-  CreateSharedFonts();
-}
+#include "support/gui_app.h"
+#include "support/station_state.h"
 
 TextRecordingCanvas::TextRecordingCanvas(QImage& image) : inner_(image) {}
 
@@ -38,18 +26,10 @@ bool TextRecordingCanvas::Shows(const std::string& text) const {
 }
 
 void CommandTest::SetUp() {
-  EnsureCommandGuiApplication();
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetCurveRecordState();
-  ResetMeasureState();
-  ResetRendererState();
-  ResetGraphState();
-  ResetGraphCommandState();
+  EnsureGuiApplication();
+  ResetGraphViewState();
   AllocWorkBuffers();
-  g_Points[0] = 250;
-  g_StartFreq[0] = 20;
-  g_EndFreq[0] = 20000;
+  SetSweepRange(0, 250);
   SetSwSlot(SwConfig::GraphicScaleAuto, "OFF");
   UseChannels({0});
   for (int ch = 0; ch < kChannels; ++ch) {
@@ -63,13 +43,7 @@ void CommandTest::SetUp() {
 
 void CommandTest::TearDown() {
   FreeWorkBuffers();
-  ResetGraphCommandState();
-  ResetRendererState();
-  ResetGraphState();
-  ResetMeasureState();
-  ResetCurveRecordState();
-  ResetSwConfig();
-  ResetSetupArrays();
+  ResetGraphViewState();
 }
 
 void CommandTest::UseChannels(std::initializer_list<int> channels) {

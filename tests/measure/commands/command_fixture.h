@@ -14,9 +14,6 @@
 #include "data/work_buffers.h"
 #include "measure/canvas.h"
 
-// The offscreen GUI application that fonts need (one for the program).
-void EnsureCommandGuiApplication();
-
 // Paints an image and records every text written, in order.
 class TextRecordingCanvas final : public Canvas {
  public:

@@ -18,6 +18,7 @@
 #include "measure/evaluation.h"
 #include "measure/measure_state.h"
 #include "measure/sweep.h"
+#include "support/station_state.h"
 
 namespace evaltest {
 
@@ -33,23 +34,11 @@ class EvalFixture : public ::testing::Test {
     FreeWorkBuffers();
     ResetAll();
   }
-  static void ResetAll() {
-    ResetSetupArrays();
-    ResetSwConfig();
-    ResetHardwareConfig();
-    ResetCurveRecordState();
-    ResetMeasureState();
-    ResetSweepState();
-    ResetCurveOpsState();
-    ResetEvaluationState();
-  }
+  static void ResetAll() { ResetStationState(); }
 
   // Sets up system s with a logarithmic sweep and the given points.
   static void Sweep(int s, int points, int start = 20, int end = 20000) {
-    g_Points[s] = static_cast<int16_t>(points);
-    g_StartFreq[s] = static_cast<int16_t>(start);
-    g_EndFreq[s] = static_cast<int16_t>(end);
-    ASSERT_EQ(init_osc_PC_setup(s, start, end, points), 0);
+    ASSERT_EQ(SetUpLogSweep(s, points, start, end), 0);
   }
 
   static int16_t* Data(int ch) { return input_data + WorkBuffers::kInputRow * ch; }

@@ -1,51 +1,15 @@
 #include "render_fixture.h"
 
-#include <QGuiApplication>
-
-#include "measure/fonts.h"
-
-namespace {
-
-QGuiApplication* g_RenderTestApp = nullptr;
-
-// Ends the application this file created once every test has run.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete g_RenderTestApp;
-    g_RenderTestApp = nullptr;
-  }
-};
-
-[[maybe_unused]] ::testing::Environment* const g_GuiEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
-}  // namespace
-
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_measure";
-  static char* argv[] = {name, nullptr};
-  g_RenderTestApp = new QGuiApplication(argc, argv);
-  CreateSharedFonts();
-}
+#include "support/gui_app.h"
+#include "support/station_state.h"
 
 void RenderTest::SetUp() {
   EnsureGuiApplication();
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetCurveRecordState();
-  ResetMeasureState();
-  ResetRendererState();
-  ResetGraphState();
+  ResetGraphViewState();
   AllocWorkBuffers();
   savedReadout = g_CursorReadout;
   g_CursorReadout = nullptr;  // pixel tests look at the pane alone
-  g_Points[0] = 250;
-  g_StartFreq[0] = 20;
-  g_EndFreq[0] = 20000;
+  SetSweepRange(0, 250);
   SetSwSlot(SwConfig::GraphicScaleAuto, "OFF");
   UseChannels({0});
   FillLimits(0, 4095, 0);
@@ -55,12 +19,7 @@ void RenderTest::SetUp() {
 void RenderTest::TearDown() {
   g_CursorReadout = savedReadout;
   FreeWorkBuffers();
-  ResetRendererState();
-  ResetGraphState();
-  ResetMeasureState();
-  ResetCurveRecordState();
-  ResetSwConfig();
-  ResetSetupArrays();
+  ResetGraphViewState();
 }
 
 void RenderTest::UseChannels(std::initializer_list<int> channels) {

@@ -16,9 +16,6 @@
 #include "measure/measure_state.h"
 #include "measure/renderer.h"
 
-// The offscreen GUI application that fonts need (one for the program).
-void EnsureGuiApplication();
-
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -35,6 +35,7 @@
 #include "measure/sweep.h"
 #include "run/run_statistics.h"
 #include "run/test_cycle.h"
+#include "support/station_state.h"
 #include "support/temp_folder.h"
 
 namespace cycletest {
@@ -44,16 +45,7 @@ constexpr int kRow = WorkBuffers::kRow;
 constexpr int kInRow = WorkBuffers::kInputRow;
 
 inline void ResetStation() {
-  ResetTables();
-  ResetSetupArrays();
-  ResetSwConfig();
-  ResetHardwareConfig();
-  ResetCurveRecordState();
-  ResetMicCalibration();
-  ResetMeasureState();
-  ResetSweepState();
-  ResetCurveOpsState();
-  ResetEvaluationState();
+  ResetStationState();
   ResetResultRecording();
   ResetRunStatistics();
   ClearSampleGuards(0);
@@ -63,7 +55,6 @@ inline void ResetStation() {
   g_ChainOn = 0;
   g_BreakOn = 0;
   g_ChainDelaySec = 0;
-  g_SampleRate = 48000;
 }
 
 inline int16_t* Upper(int row) { return upper_limit_x + kRow * row; }
