@@ -55,7 +55,7 @@ void WriteIfMissing(const std::string& name, const std::string& text) {
 void DemoSoftwareConfig() {
   ResetSwConfig();
   const std::pair<int, const char*> slots[] = {
-      {SwConfig::DisplayGraphApproved, "ON "}, {SwConfig::DisplayGraphRejected, "ON "},
+      {SwConfig::DisplayGraphApproved, "OFF"}, {SwConfig::DisplayGraphRejected, "ON "},
       {SwConfig::StartControl, "KEY"},         {SwConfig::BeepOnReject, "ON "},
       {SwConfig::BellOnApprove, "OFF"},        {SwConfig::StoreApprovedData, "ON "},
       {SwConfig::GraphicScaleAuto, "OFF"},     {SwConfig::SpareP10, "OFF"},
