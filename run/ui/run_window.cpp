@@ -28,6 +28,7 @@
 #include "measure/graph_commands.h"
 #include "measure/sweep.h"
 #include "run/run_screen.h"
+#include "run/ui/run_stat_windows.h"
 #include "run/test_cycle.h"
 
 namespace {
@@ -427,4 +428,5 @@ void InstallRunMode() {
     return dialog.Choice();
   };
   InstallRunNumberHooks();
+  InstallRunSecondaryWindows();
 }

@@ -1,6 +1,8 @@
 #include "app/windows/ui/viewers.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <cstdio>
 #include <cstring>
 
@@ -48,6 +50,15 @@ void RunView6::FollowLink(const QUrl& link) {
 }
 
 RunFrame6::RunFrame6(QWidget* parent) : WorkFrame(WorkWindowKind::Run6, parent), view_(new RunView6(this)) {
+  setObjectName("RunFrame6");
+  // The menu's single item, with its accelerator E.
+  auto* exit = new QAction("&Exit", this);
+  exit->setObjectName("Exit");
+  exit->setShortcut(QKeySequence(Qt::Key_E));
+  exit->setShortcutContext(Qt::WindowShortcut);
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+  menuBar()->addAction(exit);
+  addAction(exit);
   setCentralWidget(view_);
   view_->OnInitialUpdate();
 }
