@@ -42,7 +42,10 @@ int RenameAppFile(const std::string& oldName, const std::string& newName) {
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
   fs::path target(path);
   fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".XXXXXX";
+  std::string pattern = (folder / tempName).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

@@ -1069,7 +1069,10 @@ int f4assignLong(Field4* f, long value) {
   char buf[64];
   auto r = std::to_chars(buf, buf + 32, value);
   std::string text(buf, r.ptr);
-  if (f->type == 'N' && f->dec > 0) text += "." + std::string(f->dec, '0');
+  if (f->type == 'N' && f->dec > 0) {
+    text.push_back('.');
+    text.append(static_cast<size_t>(f->dec), '0');
+  }
   return putNumber(f, text);
 }
 
