@@ -77,10 +77,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   connect(commands_[57665], &QAction::triggered, this, &CMainFrame::close);
   connect(commands_[57664], &QAction::triggered, this, &CMainFrame::OnAppAbout);
 
-  toolBar_ = addToolBar("128");
-  toolBar_->setObjectName("128");
-  toolBar_->setIconSize(QSize(35, 15));
-  toolBar_->setMovable(true);
+  toolBar_ = AddToolBar(this, "128", QSize(35, 15));
   const std::pair<int, const char*> buttons[] = {
       {32771, "Run"}, {32773, "Setup"}, {32774, "Global"}, {32973, "Util"}, {57665, "Exit"}};
   for (const auto& [id, label] : buttons) {
@@ -90,15 +87,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     if (QWidget* w = toolBar_->widgetForAction(a)) w->installEventFilter(this);  // no tool tips
   }
 
-  QStatusBar* bar = statusBar();
-  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-    auto* label = new QLabel(indicator, bar);
-    label->setObjectName(indicator);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    bar->addPermanentWidget(label);
-  }
-  bar->showMessage("Ready");
+  AddStatusIndicators(this);
 
   view_ = new CTarvikView(this);
   setCentralWidget(view_);

@@ -243,28 +243,13 @@ RunFrame3::RunFrame3(QWidget* parent)
   move->addAction(commands_[CursorCommand::Fast]);
   move->addAction(commands_[CursorCommand::Normal]);
 
-  toolBar_ = addToolBar("235");
-  toolBar_->setObjectName("235");
-  toolBar_->setIconSize(QSize(50, 15));
-  toolBar_->setMovable(true);
-  for (CursorCommand c : {CursorCommand::ZoomIn, CursorCommand::ZoomOut, CursorCommand::PowerOn,
-                          CursorCommand::PowerOff, CursorCommand::Calibrate, CursorCommand::Exit}) {
-    QAction* a = commands_[c];
-    QString label = a->text().trimmed();
-    label.remove('&');
-    a->setToolTip(label);
-    a->setIcon(ToolbarFace(label, QSize(50, 15)));
-    toolBar_->addAction(a);
-  }
-  QStatusBar* bar = statusBar();
-  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-    auto* label = new QLabel(indicator, bar);
-    label->setObjectName(indicator);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    bar->addPermanentWidget(label);
-  }
-  bar->showMessage("Ready");
+  toolBar_ = AddToolBar(this, "235", QSize(50, 15));
+  AddLabelledButtons(toolBar_,
+                     {commands_[CursorCommand::ZoomIn], commands_[CursorCommand::ZoomOut],
+                      commands_[CursorCommand::PowerOn], commands_[CursorCommand::PowerOff],
+                      commands_[CursorCommand::Calibrate], commands_[CursorCommand::Exit]},
+                     QSize(50, 15));
+  AddStatusIndicators(this);
 
   CursorWindowStartValues();
   connect(view_, &RunView3::EnablesChanged, this, &RunFrame3::SyncEnables);

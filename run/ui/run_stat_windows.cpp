@@ -33,26 +33,6 @@ void PrintSetup(QWidget* parent) {
   dialog.exec();
 }
 
-void AddStatusIndicators(QMainWindow* frame) {
-  QStatusBar* bar = frame->statusBar();
-  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-    auto* label = new QLabel(indicator, bar);
-    label->setObjectName(indicator);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    bar->addPermanentWidget(label);
-  }
-  bar->showMessage("Ready");
-}
-
-QToolBar* AddToolBar(QMainWindow* frame, const char* resource, QSize face) {
-  QToolBar* bar = frame->addToolBar(resource);
-  bar->setObjectName(resource);
-  bar->setIconSize(face);
-  bar->setMovable(true);
-  return bar;
-}
-
 QAction* MakeAction(QObject* owner, const QString& text, const QString& name) {
   auto* a = new QAction(text, owner);
   a->setObjectName(name);
@@ -148,14 +128,8 @@ RunFrame2::RunFrame2(QWidget* parent)
     connect(a, &QAction::triggered, this, [this, command] { Execute(command); });
     menu->addAction(a);
   }
-  for (StatTableCommand c : {StatTableCommand::First, StatTableCommand::Last, StatTableCommand::Exit}) {
-    QAction* a = commands_[c];
-    QString label = a->text();
-    label.remove('&');
-    a->setToolTip(label);
-    a->setIcon(ToolbarFace(label, QSize(55, 15)));
-    toolBar_->addAction(a);
-  }
+  AddLabelledButtons(toolBar_, {commands_[StatTableCommand::First], commands_[StatTableCommand::Last], commands_[StatTableCommand::Exit]},
+                     QSize(55, 15));
   AddStatusIndicators(this);
   setCentralWidget(view_);
 
@@ -292,14 +266,8 @@ RunFrame5::RunFrame5(QWidget* parent)
     connect(a, &QAction::triggered, this, [this, command] { Execute(command); });
     menu->addAction(a);
   }
-  for (StatReportCommand c : {StatReportCommand::First, StatReportCommand::Last, StatReportCommand::Exit}) {
-    QAction* a = commands_[c];
-    QString label = a->text();
-    label.remove('&');
-    a->setToolTip(label);
-    a->setIcon(ToolbarFace(label, QSize(55, 15)));
-    toolBar_->addAction(a);
-  }
+  AddLabelledButtons(toolBar_, {commands_[StatReportCommand::First], commands_[StatReportCommand::Last], commands_[StatReportCommand::Exit]},
+                     QSize(55, 15));
   AddStatusIndicators(this);
   setCentralWidget(view_);
   SyncEnables();

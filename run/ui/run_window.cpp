@@ -148,10 +148,7 @@ RunFrame1::RunFrame1(QWidget* parent)
 
   QMenu* menu = menuBar()->addMenu("&Functions");
   menu->setObjectName("562");
-  toolBar_ = addToolBar("562");
-  toolBar_->setObjectName("562");
-  toolBar_->setIconSize(QSize(44, 15));
-  toolBar_->setMovable(true);
+  toolBar_ = AddToolBar(this, "562", QSize(44, 15));
 
   AddCommand(RunCommand::Type, "&Type", "", false);
   AddCommand(RunCommand::Run1, "Run &1", "Run 1", true);
@@ -174,15 +171,7 @@ RunFrame1::RunFrame1(QWidget* parent)
   commands_[RunCommand::Run2]->setObjectName("Run 2");
   connect(commands_[RunCommand::Run2], &QAction::triggered, this, [this] { Execute(RunCommand::Run2); });
 
-  QStatusBar* bar = statusBar();
-  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-    auto* label = new QLabel(indicator, bar);
-    label->setObjectName(indicator);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    bar->addPermanentWidget(label);
-  }
-  bar->showMessage("Ready");
+  AddStatusIndicators(this);
   setCentralWidget(view_);
 
   RunWindowCreated();

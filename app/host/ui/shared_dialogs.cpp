@@ -6,6 +6,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QAction>
+#include <QToolBar>
+#include <QStatusBar>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -79,6 +83,36 @@ QIcon ToolbarFace(const QString& label, QSize size) {
   p.setPen(Qt::black);
   p.drawText(pm.rect(), Qt::AlignCenter, label);
   return QIcon(pm);
+}
+
+void AddStatusIndicators(QMainWindow* frame) {
+  QStatusBar* bar = frame->statusBar();
+  for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+    auto* label = new QLabel(indicator, bar);
+    label->setObjectName(indicator);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    bar->addPermanentWidget(label);
+  }
+  bar->showMessage("Ready");
+}
+
+QToolBar* AddToolBar(QMainWindow* frame, const char* resource, QSize face) {
+  QToolBar* bar = frame->addToolBar(resource);
+  bar->setObjectName(resource);
+  bar->setIconSize(face);
+  bar->setMovable(true);
+  return bar;
+}
+
+void AddLabelledButtons(QToolBar* bar, const std::vector<QAction*>& actions, QSize face) {
+  for (QAction* a : actions) {
+    QString label = a->text().trimmed();
+    label.remove('&');
+    a->setToolTip(label);
+    a->setIcon(ToolbarFace(label, face));
+    bar->addAction(a);
+  }
 }
 
 QIcon StationIcon() {

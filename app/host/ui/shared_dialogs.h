@@ -1,4 +1,6 @@
 #pragma once
+
+#include <vector>
 // The small dialogs shared by every mode: the error box, the YES/NO question,
 // the modeless "Please wait" box, the converters' progress box, the open and
 // save file dialogs and the folder browser. Controls are placed at fixed
@@ -17,9 +19,21 @@ class QProgressBar;
 class QPushButton;
 
 // The program's window icon, drawn at run time.
+class QMainWindow;
+class QToolBar;
+class QAction;
+
 QIcon StationIcon();
 // A toolbar button face of the given size with a short bold label.
 QIcon ToolbarFace(const QString& label, QSize size);
+// The status bar of a frame: the message pane with "Ready" and the
+// indicators "CAP", "NUM" and "SCRL".
+void AddStatusIndicators(QMainWindow* frame);
+// A frame's toolbar named by its resource, its buttons of the given face size.
+QToolBar* AddToolBar(QMainWindow* frame, const char* resource, QSize face);
+// Puts the commands on the toolbar as buttons labelled with their texts
+// (without the mnemonic marks), the label also being the tool tip.
+void AddLabelledButtons(QToolBar* bar, const std::vector<QAction*>& actions, QSize face);
 
 // The error box, also used for warnings and fatal errors. With the fatal mark
 // set, closing the box in any way (OK, Escape, the window's close) ends the
