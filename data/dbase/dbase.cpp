@@ -630,6 +630,19 @@ Data4* openTable(Code4* cb, const std::string& path) {
     cb->errorCode = rc;
     return nullptr;
   }
+  // Bytes past the counted records (an append the program did not finish)
+  // are not records: an end marker right after the last counted record keeps
+  // readers that go by the marker from taking them for one.
+  const uint64_t end = recordOffset(d.get(), d->recCount + 1);
+  uint64_t size = 0;
+  unsigned char mark = 0;
+  if (fileSize(f, &size) && size > end && readAt(f, end, &mark, 1) && mark != kFileEnd) {
+    const char endMark = static_cast<char>(kFileEnd);
+    if (!writeAt(f, end, &endMark, 1) || !flushFile(f)) {
+      cb->errorCode = e4write;
+      return nullptr;
+    }
+  }
   cb->errorCode = 0;
   cb->tables.push_back(std::move(d));
   return cb->tables.back().get();
@@ -980,9 +993,18 @@ int d4append(Data4* d) {
   if (!d->appending) return e4info;
   if (d->recCount == UINT32_MAX) return e4info;
   const uint32_t recNo = d->recCount + 1;
-  std::vector<char> bytes = d->record;
-  bytes.push_back(static_cast<char>(kFileEnd));
-  bool ok = writeAt(d->file, recordOffset(d, recNo), bytes.data(), bytes.size());
+  // Readers that go by the end marker rather than the count must never see a
+  // record in part, also when the program dies in the middle: the body and
+  // the new end marker go first, while the old end marker still stands in the
+  // record's first byte; then that one byte becomes the record's flag; the
+  // count follows last.
+  const uint64_t at = recordOffset(d, recNo);
+  std::vector<char> body(d->record.begin() + 1, d->record.end());
+  body.push_back(static_cast<char>(kFileEnd));
+  const char endMark = static_cast<char>(kFileEnd);
+  bool ok = writeAt(d->file, at, &endMark, 1) && writeAt(d->file, at + 1, body.data(), body.size()) &&
+            flushFile(d->file);
+  if (ok) ok = writeAt(d->file, at, d->record.data(), 1) && flushFile(d->file);
   if (ok) {
     unsigned char b[7];
     putToday(b);

@@ -582,3 +582,41 @@ TEST_F(DbaseTest, MissingOrDamagedIndexIsRecreated) {
 }
 
 }  // namespace
+
+// An append the program did not finish leaves bytes past the counted records.
+// Readers that go by the end marker (dbfread does) must not take them for a
+// record: opening the table puts the marker back right after the last counted
+// record, and the next append replaces them whole.
+TEST_F(DbaseTest, UnfinishedAppendIsNeverReadAsARecord) {
+  Data4* d = Create({});
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(Add(d, "one", 1), 0);
+  ASSERT_EQ(Add(d, "two", 2), 0);
+  ASSERT_EQ(code4close(&cb), 0);
+  ASSERT_EQ(code4initLow(&cb), 0);
+  cb.autoOpen = 0;
+  std::string bytes = tmp.read("T.DBF");
+  const size_t end = bytes.size() - 1;  // where the end marker stands
+  ASSERT_EQ(Byte(bytes, end), 0x1Au);
+  // The first part of a third record: its flag and the start of TYPE.
+  bytes.replace(end, 1, " thr");
+  tmp.write("T.DBF", bytes);
+
+  d = d4open(&cb, Name());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d4recCount(d), 2);
+  EXPECT_EQ(Byte(tmp.read("T.DBF"), end), 0x1Au) << "the marker is back after the counted records";
+  if (PythonHas("dbfread")) {
+    const std::string out = RunPython(tmp,
+                                      "import sys, dbfread\n"
+                                      "for r in dbfread.DBF(sys.argv[1]): print(r['TYPE'])\n",
+                                      tmp.file("T.DBF"));
+    EXPECT_EQ(out, "one\ntwo\n");
+  }
+  ASSERT_EQ(Add(d, "three", 3), 0);
+  ASSERT_EQ(code4close(&cb), 0);
+  const std::string after = tmp.read("T.DBF");
+  EXPECT_EQ(after.size(), end + 46 + 1) << "header + 3 records + end marker";
+  EXPECT_EQ(Byte(after, after.size() - 1), 0x1Au);
+  EXPECT_EQ(after.substr(end, 6), " three");
+}
