@@ -34,6 +34,7 @@
 #include "run/test_cycle.h"
 #include "run/ui/run_cursor_window.h"
 #include "run/ui/run_stat_windows.h"
+#include "support/demo_run_station.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -44,18 +45,8 @@ class RunSecondaryWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The tables do not exist yet: every question to create them says yes.
-    for (int i = 0; i < 8; ++i) host.yesNoAnswers.push_back(0);
-    ResetGlobalState();
-    ResetRunStatistics();
-    ResetTestCycleState();
-    ResetRunEntryState();
     CreateSharedFonts();
-    std::string message;
-    ASSERT_TRUE(MakeDemoStation(message)) << message;
-    ReadSwConfig();
-    ReadHardwareConfig();
-    AllocWorkBuffers();
-    ASSERT_EQ(OpenRunDatabases(), 0);
+    ASSERT_TRUE(OpenDemoRunStation(host));
     ASSERT_EQ(SeekAndReadSetup(g_dbSetup, "DEMO-WOOFER", 0), 0);
     ASSERT_EQ(ReadTypeCurves("DEMO-WOOFER", 0, 0), 0);
     host.events.clear();

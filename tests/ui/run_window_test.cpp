@@ -36,6 +36,7 @@
 #include "run/run_statistics.h"
 #include "run/test_cycle.h"
 #include "run/ui/run_window.h"
+#include "support/demo_run_station.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -75,20 +76,10 @@ std::vector<std::string> ResultTypes(const std::string& file) {
 class RunWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 8; ++i) host.yesNoAnswers.push_back(0);
-    ResetGlobalState();
-    ResetRunStatistics();
-    ResetTestCycleState();
-    ResetRunEntryState();
     CreateSharedFonts();
-    std::string message;
-    ASSERT_TRUE(MakeDemoStation(message)) << message;
-    ReadSwConfig();
-    ReadHardwareConfig();
+    ASSERT_TRUE(OpenDemoRunStation(host));
     SetSwSlot(SwConfig::DisplayGraphApproved, "OFF");
     SetSwSlot(SwConfig::DisplayGraphRejected, "OFF");
-    AllocWorkBuffers();
-    ASSERT_EQ(OpenRunDatabases(), 0);
     // The run tests judge by the response (channel A) and the polarity; the
     // impedance channel is left out of the types.
     for (const char* type : {"DEMO-WOOFER", "DEMO-TIGHT"}) {

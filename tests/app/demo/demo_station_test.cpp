@@ -17,6 +17,7 @@
 #include "measure/evaluation.h"
 #include "measure/measure_state.h"
 #include "run/test_cycle.h"
+#include "support/demo_run_station.h"
 #include "support/temp_folder.h"
 
 TEST(DemoStation, MakesAStationTheRunModeCanOpenAndKeepsExistingFiles) {
@@ -84,15 +85,7 @@ TEST(DemoStation, CurvesLookLikeAWoofer) {
 TEST(DemoStation, TheWooferPassesAndTheTightTypeIsRejected) {
   TempFolder folder(true);
   host::ScopedScriptedHost h;
-  for (int i = 0; i < 8; ++i) h.yesNoAnswers.push_back(0);
-  ResetGlobalState();
-  std::string message;
-  ASSERT_TRUE(MakeDemoStation(message)) << message;
-  ResetGlobalState();
-  ReadSwConfig();
-  ReadHardwareConfig();
-  AllocWorkBuffers();
-  ASSERT_EQ(OpenRunDatabases(), 0);
+  ASSERT_TRUE(OpenDemoRunStation(h));
   struct Case {
     const char* type;
     bool approved;

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
 
 #include "data/curve_records.h"
@@ -28,33 +26,10 @@
 #include "run/run_screen.h"
 #include "run/run_statistics.h"
 #include "run/test_cycle.h"
+#include "support/gui_app.h"
 
 namespace {
 
-QGuiApplication* g_ScreenTestApp = nullptr;
-
-// Ends the application this file created, once every test has run.
-class ScreenGuiEnvironment : public ::testing::Environment {
- public:
-  void TearDown() override {
-    delete g_ScreenTestApp;
-    g_ScreenTestApp = nullptr;
-  }
-};
-[[maybe_unused]] ::testing::Environment* const g_ScreenEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ScreenGuiEnvironment);
-
-// One application in the program: made here only when none exists yet.
-void EnsureGui() {
-  if (QCoreApplication::instance() == nullptr) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_run";
-    static char* argv[] = {name, nullptr};
-    g_ScreenTestApp = new QGuiApplication(argc, argv);
-  }
-  if (g_FontGraph.pixelSize() <= 0) CreateSharedFonts();
-}
 
 void SetName(char* field, size_t size, const char* text) {
   std::memset(field, 0, size);
@@ -83,7 +58,7 @@ int CountColour(const QImage& img, int x0, int y0, int x1, int y1, Rgb c) {
 class RunScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    EnsureGui();
+    EnsureGuiApplication();
     ResetAll();
     SetSwSlot(SwConfig::ScreenStatistics, "ON ");
     SetSwSlot(SwConfig::GraphicScaleAuto, "OFF");
